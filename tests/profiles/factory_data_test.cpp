@@ -134,21 +134,21 @@ TEST(FactoryData, ThePadAndHeadsetProfilesCarryLightingAndTheEqPresets) {
 
   // The equaliser's fixed presets, band 1 first.
   const EqBands presets[12] = {
-      {7, 11, 2, -3, -1, 4, 9, 12, 9, 5},      {7, 11, 6, -3, -11, -1, 6, 13, 6, 13},
-      {10, 4, 0, -3, -4, -3, -2, -1, 0, 0},    {2, 1, -2, -3, -5, -7, 0, 4, 9, 8},
-      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},          {7, 14, -13, -6, -1, 8, 13, 7, 2, 6},
-      {14, 10, 4, 0, -4, -3, -1, 1, 2, 3},     {2, 1, -2, -3, -5, -1, 7, 11, 15, 13},
-      {8, 2, -4, -8, 1, 3, 8, 11, 14, 16},     {-3, 4, 10, 0, -11, 3, 9, 13, 6, 0},
-      {18, 14, 8, 2, -3, -6, -1, 2, 5, 6},     {2, 1, -2, -4, -8, 4, 12, 16, 18, 15},
+      {7, 11, 2, -3, -1, 4, 9, 12, 9, 5},  {7, 11, 6, -3, -11, -1, 6, 13, 6, 13}, {10, 4, 0, -3, -4, -3, -2, -1, 0, 0},
+      {2, 1, -2, -3, -5, -7, 0, 4, 9, 8},  {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},        {7, 14, -13, -6, -1, 8, 13, 7, 2, 6},
+      {14, 10, 4, 0, -4, -3, -1, 1, 2, 3}, {2, 1, -2, -3, -5, -1, 7, 11, 15, 13}, {8, 2, -4, -8, 1, 3, 8, 11, 14, 16},
+      {-3, 4, 10, 0, -11, 3, 9, 13, 6, 0}, {18, 14, 8, 2, -3, -6, -1, 2, 5, 6},   {2, 1, -2, -4, -8, 4, 12, 16, 18, 15},
   };
   const Json::Value stored_before = headset.data.Document();
-  for (int preset = 1; preset <= 12; ++preset) EXPECT_EQ(headset.data.GetEqBands(preset), presets[preset - 1]) << preset;
+  for (int preset = 1; preset <= 12; ++preset)
+    EXPECT_EQ(headset.data.GetEqBands(preset), presets[preset - 1]) << preset;
   EXPECT_EQ(headset.data.Document(), stored_before);  // every band present: nothing filled in
   EXPECT_TRUE(headset.data.GetCustomEqNames().empty());
 }
 
 TEST(FactoryData, LightingModeListsMatchTheModesOfEachFamily) {
-  const std::size_t mode_counts[] = {31, 11, 9, 9};
+  // The mouse: modes 0..10 and the music mode 11.
+  const std::size_t mode_counts[] = {31, 12, 9, 9};
   for (std::size_t slot = 0; slot < 4; ++slot) {
     SCOPED_TRACE(slot);
     const Json::Value& modes = Modes(slot);
